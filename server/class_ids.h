@@ -1,0 +1,17 @@
+#pragma once
+
+#include <windows.h>
+
+// Installed copies are registered under these values, so they must never change.
+
+// {59E14D85-73C9-4EE6-860B-D125BD919905}
+inline constexpr CLSID CLSID_VorpexEncrypt{
+    0x59e14d85, 0x73c9, 0x4ee6, {0x86, 0x0b, 0xd1, 0x25, 0xbd, 0x91, 0x99, 0x05}};
+
+// {862143D2-06A6-4AD0-A8F3-035E53B952C1}
+inline constexpr CLSID CLSID_VorpexShare{
+    0x862143d2, 0x06a6, 0x4ad0, {0xa8, 0xf3, 0x03, 0x5e, 0x53, 0xb9, 0x52, 0xc1}};
+
+// {BFD99042-B560-4361-A396-47812CCD3F64}
+inline constexpr CLSID CLSID_VorpexDecrypt{
+    0xbfd99042, 0xb560, 0x4361, {0xa3, 0x96, 0x47, 0x81, 0x2c, 0xcd, 0x3f, 0x64}};

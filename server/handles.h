@@ -1,0 +1,18 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <type_traits>
+
+// Owns a handle and passes it to Close when it goes out of scope.
+template <class Handle, auto Close>
+struct HandleCloser {
+    void operator()(Handle handle) const noexcept { Close(handle); }
+};
+
+template <class Handle, auto Close>
+using Unique = std::unique_ptr<std::remove_pointer_t<Handle>, HandleCloser<Handle, Close>>;
+
+using UniqueBitmap = Unique<HBITMAP, DeleteObject>;
+using UniqueHandle = Unique<HANDLE, CloseHandle>;
