@@ -21,8 +21,8 @@ run_wine() {
         env LOCPATH="$root/build/locales" LC_ALL="$wine_locale" "$wine_loader" "$@" </dev/null
 }
 
-# Some kernels, mostly in virtual machines, refuse 32-bit programs. Wine looks for its 32-bit loader
-# beside the 64-bit one, so a private copy of the pair can send that half through QEMU.
+# Some kernels, mostly in virtual machines, refuse 32-bit programs. Wine starts its 32-bit loader
+# through a wine-preloader if one lies beside it, so in a private copy of the loaders QEMU can be that.
 emulate_32_bit_wine() {
     echo "This kernel runs no 32-bit programs; 32-bit Wine will run under QEMU"
     require_packages qemu-user
@@ -31,12 +31,10 @@ emulate_32_bit_wine() {
     mkdir -p "$usr/lib/wine"
     ln -s /usr/share "$usr"
     ln -s /usr/lib/{x86_64,i386}-linux-gnu "$usr/lib"
-    cp /usr/lib/wine/wine64 "$usr/lib/wine/wine64"
-    cp /usr/lib/wine/wine "$usr/lib/wine/wine32"
+    cp /usr/lib/wine/{wine,wine64} "$usr/lib/wine"
     # Given all 4 GB, Wine spends most of a minute probing the upper half at every start.
-    # shellcheck disable=SC2016 # expanded by the script being written
-    printf '%s\n' '#!/bin/sh' 'exec qemu-i386 -R 0x81000000 "${0}32" "$@"' >"$usr/lib/wine/wine"
-    chmod +x "$usr/lib/wine/wine"
+    printf '%s\n' '#!/bin/sh' 'exec qemu-i386 -R 0x81000000 "$@"' >"$usr/lib/wine/wine-preloader"
+    chmod +x "$usr/lib/wine/wine-preloader"
     wine_loader=$usr/lib/wine/wine64
 }
 
