@@ -39,19 +39,3 @@ IFACEMETHODIMP_(ULONG) FileContextMenuExt::Release() noexcept {
     }
     return count;
 }
-
-IFACEMETHODIMP FileContextMenuExt::Initialize(PCIDLIST_ABSOLUTE, IDataObject*, HKEY) noexcept {
-    return E_NOTIMPL;
-}
-
-IFACEMETHODIMP FileContextMenuExt::QueryContextMenu(HMENU, UINT, UINT, UINT, UINT) noexcept {
-    return E_NOTIMPL;
-}
-
-IFACEMETHODIMP FileContextMenuExt::InvokeCommand(CMINVOKECOMMANDINFO*) noexcept {
-    return E_NOTIMPL;
-}
-
-IFACEMETHODIMP FileContextMenuExt::GetCommandString(UINT_PTR, UINT, UINT*, CHAR*, UINT) noexcept {
-    return E_NOTIMPL;
-}

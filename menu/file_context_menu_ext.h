@@ -1,14 +1,15 @@
 #pragma once
 
+#include "menu/drop_list.h"
 #include "server/handles.h"
 #include "server/vpx_type.h"
 
 #include <shlobj.h>
 
-#include <string>
+#include <string_view>
 #include <vector>
 
-using PathList = std::vector<std::wstring>;
+using PathList = std::vector<std::wstring_view>;
 
 // The object behind one menu entry. The host hands it the selection, asks it for its entry and,
 // if the user picks that, invokes it.
@@ -56,13 +57,23 @@ private:
     };
     static const Kind kKinds[3];
 
+    // The handler's only command, counted from the first identifier that the host allots it.
+    static constexpr UINT kCommandOffset = 0;
+
     ~FileContextMenuExt();
 
     void ChooseTexts() noexcept;
     const Kind& CurrentKind() const noexcept;
+    void AppendPaths(PathText paths);
+    bool AcceptCommand(const CMINVOKECOMMANDINFO& request) noexcept;
+    bool SwitchKind(PCWSTR verb) noexcept;
+    HRESULT StartMainApplication() const;
 
     LONG m_refCount = 1;
 
+    // The lists point into these, one for each selection read. A string for every entry would
+    // more than double the time and the memory that a large selection costs the host.
+    std::vector<PathText> m_pathTexts;
     PathList m_allPaths;
     PathList m_encryptedPaths;
     PathList m_plainPaths;

@@ -16,3 +16,4 @@ using Unique = std::unique_ptr<std::remove_pointer_t<Handle>, HandleCloser<Handl
 
 using UniqueBitmap = Unique<HBITMAP, DeleteObject>;
 using UniqueHandle = Unique<HANDLE, CloseHandle>;
+using UniqueKey = Unique<HKEY, RegCloseKey>;

@@ -1,5 +1,6 @@
 #include "tests/support/footprint.h"
 #include "tests/support/redirect.h"
+#include "tests/support/selection.h"
 
 #include <doctest/doctest.h>
 
@@ -116,7 +117,7 @@ TEST_CASE_FIXTURE(Library, "a handler loads the menu bitmap and deletes it when 
 TEST_CASE("loading and unloading costs the host no memory, TLS slot or handle") {
     const auto round = [] {
         const Library library;
-        library.Handler(CLSID_VorpexEncrypt);
+        Selection({L"C:\\a.txt", L"C:\\b.vpx"}).GiveTo(library.Handler(CLSID_VorpexEncrypt));
 
         // Throwing wakes parts of the C++ runtime that otherwise stay unused.
         const ExhaustedHeap heap(library);

@@ -1,5 +1,7 @@
 #include "tests/support/library.h"
 
+#include "tools/windows_text.h"
+
 #include <stdexcept>
 
 namespace {
@@ -20,9 +22,7 @@ Function Export(HMODULE module, const char* name) {
 } // namespace
 
 std::filesystem::path Library::BuiltPath() {
-    std::wstring program(32768, L'\0');
-    program.resize(GetModuleFileNameW(nullptr, program.data(), 32768));
-    return std::filesystem::path(program).replace_filename(LIBRARY_FILE_NAME);
+    return ProgramFolder() / LIBRARY_FILE_NAME;
 }
 
 Library::Library(const std::filesystem::path& path) : m_module(LoadLibraryW(path.c_str())) {
