@@ -2,6 +2,7 @@
 
 #include "menu/file_context_menu_ext.h"
 
+#include "registration/file_type.h"
 #include "server/results.h"
 
 #include <algorithm>
@@ -14,8 +15,7 @@ using ApplicationPath = wchar_t[1024];
 // The application is whichever program supplies the icon of encrypted files.
 HRESULT FindApplication(ApplicationPath& l_strVorpexPath) {
     HKEY hKey = nullptr;
-    LSTATUS status =
-        RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Vorpex.vpx\\DefaultIcon", 0, KEY_READ, &hKey);
+    LSTATUS status = RegOpenKeyExW(HKEY_CLASSES_ROOT, kDefaultIconKey, 0, KEY_READ, &hKey);
     if (status != ERROR_SUCCESS) {
         return HRESULT_FROM_WIN32(status);
     }

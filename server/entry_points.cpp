@@ -42,11 +42,3 @@ STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
 STDAPI DllCanUnloadNow() {
     return g_liveObjectCount > 0 ? S_FALSE : S_OK;
 }
-
-STDAPI DllRegisterServer() {
-    return E_NOTIMPL;
-}
-
-STDAPI DllUnregisterServer() {
-    return E_NOTIMPL;
-}

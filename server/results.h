@@ -20,3 +20,17 @@ HRESULT CatchOutOfMemory(Operation operation) noexcept {
         return E_OUTOFMEMORY;
     }
 }
+
+// The result of a series of steps that goes on after a failure: the first failure, if any.
+class FirstFailure {
+public:
+    void Add(HRESULT hr) noexcept {
+        if (SUCCEEDED(m_result) && FAILED(hr)) {
+            m_result = hr;
+        }
+    }
+    HRESULT Result() const noexcept { return m_result; }
+
+private:
+    HRESULT m_result = S_OK;
+};

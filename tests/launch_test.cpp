@@ -44,7 +44,7 @@ TEST_CASE_FIXTURE(Host, "the application receives exactly its paths and the oper
 TEST_CASE_FIXTURE(RecordingHost, "the application's path is read anew and used as it stands") {
     const auto handler = HandlerWith(CLSID_VorpexShare, {L"a"});
     for (const std::wstring& path : Paths{LR"("%Home%\Vorpex.exe",0)", std::wstring(512, L'p')}) {
-        classes.SetDefaultUnterminated(kApplicationKey, path);
+        classes.SetDefaultBytes(kApplicationKey, path.data(), 2 * path.size());
         CHECK(Invoke(handler) == S_OK);
         CHECK(application == path);
     }

@@ -23,24 +23,22 @@ public:
     ScratchClasses(const ScratchClasses&) = delete;
     ScratchClasses& operator=(const ScratchClasses&) = delete;
 
+    void Clear() const { RegDeleteTreeW(m_key, nullptr); }
+
     void SetDefault(const std::wstring& key, const std::wstring& text) const {
-        SetDefaultBytes(key, text, 2 * (text.size() + 1));
+        SetDefaultBytes(key, text.c_str(), 2 * (text.size() + 1), REG_SZ);
     }
 
-    // As REG_BINARY, to which the registry adds no terminator of its own.
-    void SetDefaultUnterminated(const std::wstring& key, const std::wstring& text) const {
-        SetDefaultBytes(key, text, 2 * text.size(), REG_BINARY);
-    }
-
-private:
-    void SetDefaultBytes(const std::wstring& key, const std::wstring& text, size_t size,
-                         DWORD type = REG_SZ) const {
-        if (RegSetKeyValueW(m_key, key.c_str(), nullptr, type, text.c_str(),
-                            static_cast<DWORD>(size)) != ERROR_SUCCESS) {
+    // To REG_BINARY the registry adds no terminator of its own.
+    void SetDefaultBytes(const std::wstring& key, const void* bytes, size_t size,
+                         DWORD type = REG_BINARY) const {
+        if (RegSetKeyValueW(m_key, key.c_str(), nullptr, type, bytes, static_cast<DWORD>(size)) !=
+            ERROR_SUCCESS) {
             throw std::runtime_error("cannot write " + Narrow(key));
         }
     }
 
+private:
     static constexpr wchar_t kScratchKey[] = L"Software\\VorpexMenuHandlerTests";
     HKEY m_key = nullptr;
 };
