@@ -30,9 +30,7 @@ std::optional<std::vector<Char>> CopyList(std::span<const BYTE> bytes) {
     return std::nullopt;
 }
 
-std::optional<PathText> ReadThroughShell(HDROP drop) {
-    constexpr UINT kCountItems = 0xFFFFFFFF;
-    const UINT count = DragQueryFileW(drop, kCountItems, nullptr, 0);
+std::optional<PathText> ReadThroughShell(HDROP drop, size_t count) {
     PathText text;
     for (UINT index = 0; index < count; ++index) {
         const size_t start = text.size();
@@ -60,6 +58,10 @@ std::optional<PathText> ReadDropList(void* block, size_t size) {
     if (header->fWide) {
         return CopyList<wchar_t>(list);
     }
-    // The shell converts 8-bit lists, but trusts them to end, so that is checked first.
-    return CopyList<char>(list) ? ReadThroughShell(static_cast<HDROP>(block)) : std::nullopt;
+    // The shell converts 8-bit lists, but trusts them to end, so they are checked and counted here.
+    const std::optional<std::vector<char>> text = CopyList<char>(list);
+    if (!text) {
+        return std::nullopt;
+    }
+    return ReadThroughShell(static_cast<HDROP>(block), std::ranges::count(*text, '\0'));
 }

@@ -26,6 +26,7 @@ TEST_CASE_FIXTURE(RecordingHost, "further selections are appended, and an empty 
     CHECK(Selection(Paths{}).GiveTo(handler) == E_FAIL);
     CHECK(Selection({L"b", L"x.vpx", L"a"}).GiveTo(handler) == S_OK);
     CHECK(Selection(Paths{}).GiveTo(handler) == S_OK);
+    CHECK(Selection(DropBlock({}, false)).GiveTo(handler) == S_OK);
 
     Selection again({L"b"});
     again.getDataResult = S_FALSE;
