@@ -2,11 +2,10 @@
 # The whole road, from regsvr32 to the application's command line. Sourced by scripts/test, since
 # it writes to the real classes and so must never run outside the throwaway prefix.
 
-# prints EXPECTED COMMAND...
+# prints EXPECTED COMMAND...: errors count as output, since a crash under QEMU exits with 0.
 prints() {
     local actual
-    actual=$("${@:2}") || return
-    [[ $actual == "$1" ]] && return
+    actual=$("${@:2}" 2>&1) && [[ $actual == "$1" ]] && return
     printf 'expected: %s\n     got: %s\n' "$1" "$actual"
     return 1
 }
@@ -35,7 +34,7 @@ end_to_end() {
         prints "-f\"$encrypted\" -d\" \"" received_after choose 3 "${mixed[@]}"
     check "$arch: opening a .vpx file" \
         prints "\"C:\\$folder\\Vorpex.exe\" -f\"$encrypted\" -o\" \"" received_after open "$encrypted"
-    check "$arch: regsvr32 /u unregisters it" uninstall_library
+    check "$arch: regsvr32 /u unregisters it" prints "" uninstall_library
     check "$arch: no entry is left" prints "" menu_host list "${mixed[@]}"
 }
 

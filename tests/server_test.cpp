@@ -146,3 +146,21 @@ TEST_CASE("running out of memory is survived in a host that has a GCC runtime of
     void* factory = nullptr;
     CHECK(library.GetClassObject(CLSID_VorpexShare, IID_IClassFactory, &factory) == E_OUTOFMEMORY);
 }
+
+TEST_CASE("running out of memory is survived on a thread that did not load the library") {
+    struct Worker {
+        static DWORD WINAPI Run(void* library) {
+            void* factory = nullptr;
+            return static_cast<const Library*>(library)->GetClassObject(
+                CLSID_VorpexShare, IID_IClassFactory, &factory);
+        }
+    };
+    Library library;
+    const ExhaustedHeap heap(library);
+    const HANDLE thread = CreateThread(nullptr, 0, Worker::Run, &library, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    DWORD result = 0;
+    GetExitCodeThread(thread, &result);
+    CloseHandle(thread);
+    CHECK(static_cast<HRESULT>(result) == E_OUTOFMEMORY);
+}
