@@ -36,10 +36,11 @@ IFACEMETHODIMP FileContextMenuExt::QueryContextMenu(HMENU hmenu, UINT indexMenu,
         return S_OK;
     }
 
-    MENUITEMINFOW sep{};
-    sep.cbSize = sizeof sep;
-    sep.fMask = MIIM_TYPE;
-    sep.fType = MFT_SEPARATOR;
+    MENUITEMINFOW sep1{};
+    sep1.cbSize = sizeof sep1;
+    sep1.fMask = MIIM_TYPE;
+    sep1.fType = MFT_SEPARATOR;
+    const MENUITEMINFOW sep = sep1;
 
     MENUITEMINFOW mii{};
     mii.cbSize = sizeof mii;
@@ -50,7 +51,7 @@ IFACEMETHODIMP FileContextMenuExt::QueryContextMenu(HMENU hmenu, UINT indexMenu,
     mii.dwTypeData = const_cast<PWSTR>(this->*kind.caption);
     mii.hbmpItem = m_menuBitmap.get();
 
-    const MENUITEMINFOW items[] = {sep, mii, sep};
+    const MENUITEMINFOW items[] = {sep1, mii, sep};
     const HRESULT hr = InsertAllOrNone(hmenu, indexMenu, items);
     return FAILED(hr) ? hr : MAKE_HRESULT(SEVERITY_SUCCESS, 0, kCommandOffset + 1);
 }

@@ -5,12 +5,12 @@
 #include <memory>
 #include <type_traits>
 
-// Owns a handle and passes it to Close when it goes out of scope.
 template <class Handle, auto Close>
 struct HandleCloser {
     void operator()(Handle handle) const noexcept { Close(handle); }
 };
 
+// Owns a handle and passes it to Close when it goes out of scope.
 template <class Handle, auto Close>
 using Unique = std::unique_ptr<std::remove_pointer_t<Handle>, HandleCloser<Handle, Close>>;
 
