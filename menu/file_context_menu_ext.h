@@ -72,7 +72,7 @@ private:
     LONG m_refCount = 1;
 
     // The lists point into these, one for each selection read. A string for every entry would
-    // more than double the time and the memory that a large selection costs the host.
+    // cost the host two allocations and two copies for each path of a large selection.
     std::vector<PathText> m_pathTexts;
     PathList m_allPaths;
     PathList m_encryptedPaths;
